@@ -1,0 +1,290 @@
+// Texts and file names into records.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "qnuri/parse.h"
+#include "tests/qnxml/allocations.h"
+#include "tests/support/exact_buffer.h"
+
+namespace {
+
+using qnuri::impl::UriParseData;
+using Record = qncore::RefCountPtr<const UriParseData>;
+
+constexpr std::uint32_t scheme = qnuri::invalid_scheme;
+constexpr std::uint32_t fragment = qnuri::invalid_fragment;
+constexpr std::uint32_t authority = qnuri::invalid_authority | qnuri::invalid_scheme_specific_part;
+constexpr std::uint32_t path = qnuri::invalid_path | qnuri::invalid_scheme_specific_part;
+constexpr std::uint32_t query = qnuri::invalid_query | qnuri::invalid_scheme_specific_part;
+
+Record parse(std::string_view text, bool plain_file = false) {
+    const support::ExactBuffer buffer(text);
+    return qnuri::parse_uri_reference(buffer.data(), buffer.size(), plain_file);
+}
+
+/// Scheme, authority, path, query and fragment, as the record has them, with ^ between.
+std::string parts(const UriParseData& record) {
+    std::string all;
+    for (const auto& range :
+         {record.scheme, record.authority, record.path, record.query, record.fragment}) {
+        all.append(record.view(range)).append("^");
+    }
+    all.pop_back();
+    return all;
+}
+
+struct ParseCase {
+    std::string_view text;
+    std::string parts;
+    std::uint32_t flags = 0;
+    bool plain_file = false;
+    char separator = 0; ///< between authority and path, in neither of them
+};
+
+const ParseCase parse_cases[] = {
+    // The generic rule.
+    {"GEN://Host/%41%2f", "gen:^//Host^/A%2f^^"},
+    {"a/b:c", "^^a/b:c^^"},
+    {":x", ":^^x^^", scheme},
+    {"1a:b", "1a:^^b^^", scheme},
+    {"a+-.9:b", "a+-.9:^^b^^"},
+    {"a_b:c", "a_b:^^c^^", scheme},
+    {"a\xC3\x84:b", "a\xC3\x84:^^b^^", scheme},
+    {"%41b:c", "%41b:^^c^^", scheme},
+    {"gen:", "gen:^^^^"},
+    {"?", "^^^?^"},
+    {"#", "^^^^#"},
+    {"#f:g", "^^^^#f:g"},
+    {"gen:a?b?c#d#e", "gen:^^a^?b?c^#d#e", fragment},
+    {"//h", "^//h^^^"},
+    {"///p", "^//^/p^^"},
+    {"/p//q", "^^/p//q^^"},
+    {"//h?q", "^//h^^?q^"},
+    {"gen:a#%", "gen:^^a^^#%", fragment},
+    {"gen:a?\"", "gen:^^a^?\"^", query},
+    {"gen:/%zz", "gen:^^/%zz^^", path},
+    {"gen:/%4", "gen:^^/%4^^", path},
+    {"gen:/%", "gen:^^/%^^", path},
+    {"gen:/%7E%5b%2e%c3%A4", "gen:^^/~%5b.%c3%A4^^"},
+    {"gen:/\xC3\xA4", "gen:^^/\xC3\xA4^^", path},
+    {std::string_view("gen:/\0x", 7), std::string("gen:^^/\0x^^", 11), path},
+    {"gen:/a;/:@&=+$,'()*", "gen:^^/a;/:@&=+$,'()*^^"},
+    {"gen:/a[", "gen:^^/a[^^", path},
+    // Authorities.
+    {"gen://u:%20p@h.x:80/", "gen:^//u:%20p@h.x:80^/^^"},
+    {"gen://@/", "gen:^//@^/^^"},
+    {"gen://a@b@c/", "gen:^//a@b@c^/^^", authority},
+    {"gen://u?@h/", "gen:^//u^^?@h/^"},
+    {"gen://[::1]:80/", "gen:^//[::1]:80^/^^"},
+    {"gen://[1]/", "gen:^//[1]^/^^", authority},
+    {"gen://[::1", "gen:^//[::1^^^", authority},
+    {"gen://[::1]x/", "gen:^//[::1]x^/^^", authority},
+    {"gen://[fe80::1%25AB]/", "gen:^//[fe80::1%25AB]^/^^"},
+    {"gen://[fe80::1%2541]/", "gen:^//[fe80::1%2541]^/^^"},
+    {"gen://[fe80::%2f1]/", "gen:^//[fe80::%2f1]^/^^", authority},
+    {"gen://h:/", "gen:^//h:^/^^"},
+    {"gen://h:8x/", "gen:^//h:8x^/^^", authority},
+    {"gen://h%20!$&'()*+,;=/", "gen:^//h%20!$&'()*+,;=^/^^"},
+    {"gen://h|/", "gen:^//h|^/^^", authority},
+    // Files.
+    {"file:C:\\dir\\f.txt", "file:^//^/c:/dir/f.txt^^"},
+    {"file:/C:/dir/f.txt", "file:^//^/c:/dir/f.txt^^"},
+    {"FILE:///c|/dir/f.txt", "file:^//^/c:/dir/f.txt^^"},
+    {"file://C:\\x", "file:^//^/c:/x^^"},
+    {"file:\\\\C:/x", "file:^//^/c:/x^^"},
+    {"file:C:x", "file:^^C:x^^"},
+    {"file:C:/", "file:^//^/c:/^^"},
+    {"file:///C:", "file:^//^/C:^^"},
+    {"file:///%43%7c/x", "file:^//^/C%7c/x^^"},
+    {"file:///%43:/x", "file:^//^/c:/x^^"},
+    {"file://LocalHost/c:/x", "file:^//^/c:/x^^"},
+    {"file://localhostile/x", "file:^//ile^/x^^"},
+    {"file://localhost", "file:^//^^^"},
+    {"file://Server/share/a", "file:^//server^/share/a^^"},
+    {"file:\\\\server\\share", "file:^//server^/share^^"},
+    {"file:/\\Server", "file:^//server^^^"},
+    {"file:////server/share", "file:^//^//server/share^^"},
+    {"file:/etc/passwd", "file:^^/etc/passwd^^"},
+    {"file:a\\b?c\\d#e", "file:^^a/b^?c\\d^#e", query},
+    {"file://H/%5C%2F", "file:^//h^/%5C%2F^^"},
+    {"file:", "file:^^^^"},
+    {"file:C:/x", "file:^^C:/x^^", 0, true},
+    {"file://LocalHost/C|/x", "file:^//LocalHost^/C|/x^^", path, true},
+    // SIP.
+    {"sip:u%40x@h;transport=tcp?k=1", "sip:^u%40x@h^;transport=tcp^?k=1^"},
+    {"sips:%41%3B%3f:%26%3B@H%41:5060", "sips:^A;?:&%3B@H%41:5060^^^", authority},
+    {"sip:u:p@h:5060", "sip:^u:p@h:5060^^^"},
+    {"sip:u:p:q@h", "sip:^u:p:q@h^^^", authority},
+    {"sip:u:@[::1]", "sip:^u:@[::1]^^^"},
+    {"sip:u/?x@h", "sip:^u/?x@h^^^"},
+    {"sip:h;p=a@b", "sip:^h;p=a@b^^^"},
+    {"sip:h#f", "sip:^h#f^^^", authority},
+    {"sip:a@b;p=\"x y\"", "sip:^a@b^;p=x%20y^^"},
+    {"sip:a@b;p=\"[%\x7F\";q=%5B%3b", "sip:^a@b^;p=%5b%25%7f;q=[%3b^^"},
+    {"sip:a@b;p=\"x", "sip:^a@b^;p=\"x^^", path},
+    {"sip:a@b;p=\"x?y\"", "sip:^a@b^;p=\"x^?y\"^", path | query},
+    {"sip:a@b;p=\"\"\"", "sip:^a@b^;p=\"^^", path},
+    {"sip:a@b;p=1=2", "sip:^a@b^;p=1=2^^", path},
+    {"sip:a@b;p=1;q;%61%20[=:;;", "sip:^a@b^;p=1;q;a%20[=:;;^^"},
+    {"sip:/x@h;p", "sip:^/x@h^;p^^"},
+    // Telephone numbers.
+    {"tel:+1-20-555", "tel:^+1-20-555^^^"},
+    {"tel:*12#(AbF)", "tel:^*12#(AbF)^^^"},
+    {"tel:+1F", "tel:^+1F^^^", authority},
+    {"tel:+", "tel:^+^^^", authority},
+    {"tel:", "tel:^^^^", authority},
+    {"tel:()", "tel:^()^^^", authority},
+    {"tel:%31", "tel:^%31^^^", authority},
+    {"tel://1", "tel:^//1^^^", authority},
+    {"tel:1;isub=@@", "tel:^1^isub=@@^^", 0, false, ';'},
+    {"tel:1;is=@@", "tel:^1^is=@@^^", 0, false, ';'},
+    {"tel:1;=@@", "tel:^1^=@@^^", 0, false, ';'},
+    {"tel:1;a-1=%20!%41;b", "tel:^1^a-1=%20!A;b^^", 0, false, ';'},
+    {"tel:1;isubs=@", "tel:^1^isubs=@^^", path, false, ';'},
+    {"tel:1;a!=b", "tel:^1^a!=b^^", path, false, ';'},
+    {"tel:1;a=1=2", "tel:^1^a=1=2^^", path, false, ';'},
+    // Mail addresses.
+    {"mailto:a@b,c@d?subject=x", "mailto:^a@b^c@d^?subject=x^", 0, false, ','},
+    {"mailto:a@b?c,d", "mailto:^a@b^^?c,d^"},
+    {"MAILTO:%61@b,c,d", "mailto:^a@b^c,d^^", 0, false, ','},
+    {"mailto:a@b#f", "mailto:^a@b#f^^^", authority},
+    {"mailto:", "mailto:^^^^"},
+};
+
+TEST(Parse, GivesNormalTextComponentsAndFlags) {
+    for (const ParseCase& test : parse_cases) {
+        const Record record = parse(test.text, test.plain_file);
+        std::string text = test.parts;
+        if (test.separator != 0) {
+            text.replace(text.find('^', text.find('^') + 1), 1, 1, test.separator);
+        }
+        std::erase(text, '^');
+        EXPECT_EQ(record->text, text) << test.text;
+        EXPECT_EQ(parts(*record), test.parts) << test.text;
+        EXPECT_EQ(record->flags, test.flags) << test.text;
+        const qncore::StringRange& specific = record->schemeSpecificPart;
+        EXPECT_EQ(specific.start(), record->authority.start()) << test.text;
+        EXPECT_EQ(specific.start() + specific.count(), record->fragment.start()) << test.text;
+    }
+}
+
+TEST(Parse, KeepsANormalText) {
+    for (const ParseCase& test : parse_cases) {
+        if (test.parts.find("%5b%25") != std::string::npos) {
+            continue; // among the others below
+        }
+        const Record once = parse(test.text, test.plain_file);
+        const Record twice = parse(once->text, test.plain_file);
+        EXPECT_EQ(twice->text, once->text);
+        EXPECT_EQ(parts(*twice), parts(*once));
+        EXPECT_EQ(twice->flags, once->flags) << once->text;
+    }
+}
+
+/// Where the rules do not end in a fixed text: all of it is required.
+TEST(Parse, ChangesTheseTextsAgain) {
+    const struct {
+        const char* text;
+        const char* once;
+        const char* twice;
+    } cases[] = {
+        {"gen:%%341", "gen:%41", "gen:A"},                                  // a stray % joins in
+        {"file://localhostlocalhost/x", "file://localhost/x", "file:///x"}, // one is cut at a time
+        {"file://localhostc:/x", "file://c:/x", "file:///c:/x"},            // a drive is left over
+        {"sip:a@b;p=\"[]\"", "sip:a@b;p=%5b%5d", "sip:a@b;p=[]"},           // quoted brackets
+        {"sip:a@b;p=%\"41\"", "sip:a@b;p=%41", "sip:a@b;p=A"},              // quotes that vanish
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(parse(test.text)->text, test.once);
+        EXPECT_EQ(parse(test.once)->text, test.twice);
+        EXPECT_EQ(parse(test.twice)->text, test.twice);
+    }
+}
+
+TEST(Parse, TakesNullEmptyAndUnmeasuredTexts) {
+    const Record empty = UriParseData::empty_record();
+    EXPECT_EQ(qnuri::parse_uri_reference(nullptr, 3, false), empty);
+    EXPECT_EQ(qnuri::parse_uri_reference("x", 0, false), empty);
+    EXPECT_EQ(qnuri::parse_uri_reference(nullptr, false), empty);
+    EXPECT_EQ(qnuri::parse_uri_reference("", true), empty);
+    EXPECT_EQ(qnuri::uri_reference_from_text(nullptr, 3, true), empty);
+    EXPECT_EQ(qnuri::uri_from_file_name("", std::string::npos), empty);
+    EXPECT_TRUE(empty->is_empty());
+    EXPECT_TRUE(UriParseData::undefined_record()->is_empty());
+    EXPECT_EQ(parts(*qnuri::parse_uri_reference("a:b?c", std::string::npos, false)), "a:^^b^?c^");
+    EXPECT_EQ(parts(*qnuri::parse_uri_reference("a:b?c", 3, false)), "a:^^b^^");
+}
+
+TEST(Parse, TakesOneAllocationForTheRecordAndOneForItsText) {
+    const std::string text = "http://host.example/a/long/path?query#fragment";
+    const std::size_t before = qnxml_test::allocations();
+    const Record record = qnuri::parse_uri_reference(text.data(), text.size(), false);
+    EXPECT_EQ(qnxml_test::allocations() - before, 2);
+    const std::string escaped = "gen:" + std::string(300, 'a') + "%41%41%41";
+    EXPECT_LT(parse(escaped)->text.capacity(), 308) << "what decoding saved is given back";
+}
+
+/// None of these may cost more than a fixed time a byte; the square of half a megabyte would not
+/// end.
+TEST(Parse, GrowsLinearly) {
+    constexpr std::size_t size = 1 << 19;
+    for (const char* start :
+         {"", "gen:/", "file:", "file:C:/", "sip:", "sip:a@b;", "tel:1;", "mailto:"}) {
+        for (const std::string_view piece :
+             {"%", "%41", "%%341", "/..", "@", ";", "\"", "\"\"", "?", ",", "localhost", "\\"}) {
+            std::string text = start;
+            while (text.size() < size) {
+                text += piece;
+            }
+            EXPECT_FALSE(parse(text)->is_empty()) << start << piece;
+            EXPECT_FALSE(
+                qnuri::uri_reference_from_text(text.data(), text.size(), true)->text.empty());
+        }
+    }
+}
+
+TEST(FileNames, BecomeReferences) {
+    const struct {
+        std::string_view name;
+        const char* text;           ///< from `uri_reference_from_text` with file names
+        const char* from_file_name; ///< null: the same
+        std::uint32_t flags;
+    } cases[] = {
+        {"C:\\a b\\c%d.txt", "file:///c:/a%20b/c%25d.txt", nullptr, 0},
+        {"\\\\srv\\share\\x", "file://srv/share/x", nullptr, 0},
+        {"//Srv/share/x", "file://srv/share/x", nullptr, 0},
+        {"//s/", "file://s/", nullptr, 0},
+        {"//srv", "//srv", nullptr, 0},
+        {"///srv/x", "///srv/x", nullptr, 0},
+        {"c:/", "file:///c:/", nullptr, 0},
+        {"c:x", "c:x", nullptr, 0},
+        {"1:/x", "1:/x", nullptr, scheme},
+        {"C:/a#b?c#d", "file:///c:/a%23b?c#d", nullptr, 0},
+        {"\\\\?\\C:\\x", "file://?\\C:\\x", nullptr, query},
+        {"\\dir\\a b", "/dir/a%20b", nullptr, 0},
+        {"/dir/%41 b", "/dir/%2541%20b", nullptr, 0},
+        {"/dir/%41b", "/dir/Ab", "/dir/%2541b", 0},
+        {"/dir/a#b", "/dir/a#b", "/dir/a%23b", 0},
+        {"a b\\c?d\\", "a%20b/c?d\\", nullptr, query},
+        {"a\\b", "a/b", nullptr, 0},
+        {"a b#f", "a%20b%23f", nullptr, 0},
+        {"caf\xC3\xA9", "caf%c3%a9", nullptr, 0},
+        {"gen:a b", "gen:a b", nullptr, path},
+        {"# ", "# ", nullptr, fragment},
+        {"http://h/x", "http://h/x", nullptr, 0},
+    };
+    for (const auto& test : cases) {
+        const support::ExactBuffer name(test.name);
+        const Record text = qnuri::uri_reference_from_text(name.data(), name.size(), true);
+        EXPECT_EQ(text->text, test.text) << test.name;
+        EXPECT_EQ(text->flags, test.flags) << test.name;
+        EXPECT_EQ(qnuri::uri_from_file_name(name.data(), name.size())->text,
+                  test.from_file_name != nullptr ? test.from_file_name : test.text)
+            << test.name;
+        EXPECT_EQ(qnuri::uri_reference_from_text(name.data(), name.size(), false)->text,
+                  parse(test.name)->text);
+    }
+}
+
+} // namespace
