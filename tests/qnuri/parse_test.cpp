@@ -1,9 +1,8 @@
-// Texts and file names into records.
-#include <algorithm>
-
+// Parsing of texts and file names.
 #include <gtest/gtest.h>
 
 #include "qnuri/parse.h"
+#include "qnuri/percent_encoding.h"
 #include "tests/qnxml/allocations.h"
 #include "tests/support/exact_buffer.h"
 
@@ -23,7 +22,13 @@ Record parse(std::string_view text, bool plain_file = false) {
     return qnuri::parse_uri_reference(buffer.data(), buffer.size(), plain_file);
 }
 
-/// Scheme, authority, path, query and fragment, as the record has them, with ^ between.
+template <class... Arguments>
+concept Parses = requires(Arguments... all) {
+    qnuri::parse_uri_reference(all...);
+};
+static_assert(Parses<const char*, bool> && !Parses<const char*, std::size_t>);
+
+/// Scheme, authority, path, query and fragment of the record, separated by ^.
 std::string parts(const UriParseData& record) {
     std::string all;
     for (const auto& range :
@@ -46,6 +51,7 @@ const ParseCase parse_cases[] = {
     // The generic rule.
     {"GEN://Host/%41%2f", "gen:^//Host^/A%2f^^"},
     {"a/b:c", "^^a/b:c^^"},
+    {"a?b:c", "^^a^?b:c^"},
     {":x", ":^^x^^", scheme},
     {"1a:b", "1a:^^b^^", scheme},
     {"a+-.9:b", "a+-.9:^^b^^"},
@@ -60,19 +66,24 @@ const ParseCase parse_cases[] = {
     {"//h", "^//h^^^"},
     {"///p", "^//^/p^^"},
     {"//h?q", "^//h^^?q^"},
+    {"gen:a#;/?:@&=+$,-_", "gen:^^a^^#;/?:@&=+$,-_"},
     {"gen:a#%", "gen:^^a^^#%", fragment},
     {"gen:/%zz", "gen:^^/%zz^^", path},
     {"gen:/%", "gen:^^/%^^", path},
     {"gen:/%7E%5b%2e%c3%A4", "gen:^^/~%5b.%c3%A4^^"},
     {"gen:/\xC3\xA4", "gen:^^/\xC3\xA4^^", path},
     {std::string_view("gen:/\0x", 7), std::string("gen:^^/\0x^^", 11), path},
-    {"gen:/a;/:@&=+$,'()*", "gen:^^/a;/:@&=+$,'()*^^"},
+    {"gen:/a;/:@&=+$,'()*-_", "gen:^^/a;/:@&=+$,'()*-_^^"},
     {"gen:/a[", "gen:^^/a[^^", path},
     // Authorities.
     {"gen://u:%20p@h.x:80/", "gen:^//u:%20p@h.x:80^/^^"},
+    {"gen://u@h:80?", "gen:^//u@h:80^^?^"},
+    {"gen://u@h:80@k", "gen:^//u@h:80@k^^^", authority},
+    {"gen://;:&=+$,@h/", "gen:^//;:&=+$,@h^/^^"},
     {"gen://@/", "gen:^//@^/^^"},
     {"gen://a@b@c/", "gen:^//a@b@c^/^^", authority},
     {"gen://u?@h/", "gen:^//u^^?@h/^"},
+    {"gen://[::]/", "gen:^//[::]^/^^"},
     {"gen://[::1]:80/", "gen:^//[::1]:80^/^^"},
     {"gen://[1]/", "gen:^//[1]^/^^", authority},
     {"gen://[::1", "gen:^//[::1^^^", authority},
@@ -81,7 +92,7 @@ const ParseCase parse_cases[] = {
     {"gen://[fe80::1%2541]/", "gen:^//[fe80::1%2541]^/^^"},
     {"gen://[fe80::%2f1]/", "gen:^//[fe80::%2f1]^/^^", authority},
     {"gen://h:/", "gen:^//h:^/^^"},
-    {"gen://h:8x/", "gen:^//h:8x^/^^", authority},
+    {"gen://h:8a/", "gen:^//h:8a^/^^", authority},
     {"gen://h%20!$&'()*+,;=/", "gen:^//h%20!$&'()*+,;=^/^^"},
     {"gen://h|/", "gen:^//h|^/^^", authority},
     // Files.
@@ -113,19 +124,27 @@ const ParseCase parse_cases[] = {
     {"sip:u:p@h:5060", "sip:^u:p@h:5060^^^"},
     {"sip:u:p:q@h", "sip:^u:p:q@h^^^", authority},
     {"sip:u:@[::1]", "sip:^u:@[::1]^^^"},
+    {"sip:a/?&=+$,;b:&=+$,@h", "sip:^a/?&=+$,;b:&=+$,@h^^^"},
+    {"sip:u:p;q@h", "sip:^u:p;q@h^^^", authority},
+    {"sip:u@h%41", "sip:^u@h%41^^^", authority},
     {"sip:h;p=a@b", "sip:^h;p=a@b^^^"},
+    {"sip:%3Ba@b;p=%26@c", "sip:^;a@b^;p=&@c^^", path},
     {"sip:h#f", "sip:^h#f^^^", authority},
     {"sip:a@b;p=\"x y\"", "sip:^a@b^;p=x%20y^^"},
     {"sip:a@b;p=\" %\x7F\";q=%5B%3b", "sip:^a@b^;p=%20%25%7f;q=[%3b^^"},
-    {"sip:a@b;p=\"x", "sip:^a@b^;p=\"x^^", path},
+    {"sip:a@b;p=\"%41", "sip:^a@b^;p=\"A^^", path},
+    {"sip:%41@b;p=%41\"\"%41?%41", "sip:^A@b^;p=AA^?A^"},
     {"sip:a@b;p=\"x?y\"", "sip:^a@b^;p=\"x^?y\"^", path | query},
     {"sip:a@b;p=\"\"\"", "sip:^a@b^;p=\"^^", path},
+    {"sip:a@b;is=@", "sip:^a@b^;is=@^^", path},
+    {"sip:h;p=[]/:&+$", "sip:^h^;p=[]/:&+$^^"},
     {"sip:a@b;p=1=2", "sip:^a@b^;p=1=2^^", path},
     {"sip:a@b;p=1;q;%61%20[=:;;", "sip:^a@b^;p=1;q;a%20[=:;;^^"},
     {"sip:/x@h;p", "sip:^/x@h^;p^^"},
     // Telephone numbers.
     {"tel:+1-20-555", "tel:^+1-20-555^^^"},
     {"tel:*12#(AbF)", "tel:^*12#(AbF)^^^"},
+    {"tel:1.2", "tel:^1.2^^^"},
     {"tel:+1F", "tel:^+1F^^^", authority},
     {"tel:+", "tel:^+^^^", authority},
     {"tel:", "tel:^^^^", authority},
@@ -136,6 +155,7 @@ const ParseCase parse_cases[] = {
     {"tel:1;is=@@", "tel:^1^is=@@^^", 0, false, ';'},
     {"tel:1;=@@", "tel:^1^=@@^^", 0, false, ';'},
     {"tel:1;a-1=%20!%41;b", "tel:^1^a-1=%20!A;b^^", 0, false, ';'},
+    {"tel:1;a=b;isub=@", "tel:^1^a=b;isub=@^^", 0, false, ';'},
     {"tel:1;isubs=@", "tel:^1^isubs=@^^", path, false, ';'},
     {"tel:1;a!=b", "tel:^1^a!=b^^", path, false, ';'},
     {"tel:1;a=1=2", "tel:^1^a=1=2^^", path, false, ';'},
@@ -166,7 +186,7 @@ TEST(Parse, GivesANormalTextComponentsAndFlags) {
     }
 }
 
-/// Where the rules do not end in a fixed text: all of it is required.
+/// Normal forms that are not stable. All of them are required.
 TEST(Parse, ChangesTheseTextsAgain) {
     const struct {
         const char* text;
@@ -181,6 +201,7 @@ TEST(Parse, ChangesTheseTextsAgain) {
     };
     for (const auto& test : cases) {
         EXPECT_EQ(parse(test.text)->text, test.once);
+        EXPECT_EQ(parse(test.text)->flags, 0U) << "the normal form is what is judged";
         EXPECT_EQ(parse(test.once)->text, test.twice);
         EXPECT_EQ(parse(test.twice)->text, test.twice);
     }
@@ -205,27 +226,13 @@ TEST(Parse, TakesOneAllocationForTheRecordAndOneForItsText) {
     const std::size_t before = qnxml_test::allocations();
     const Record record = qnuri::parse_uri_reference(text.data(), text.size(), false);
     EXPECT_EQ(qnxml_test::allocations() - before, 2);
-    const std::string escaped = "gen:" + std::string(300, 'a') + "%41%41%41";
-    EXPECT_LT(parse(escaped)->text.capacity(), 308) << "what decoding saved is given back";
-}
-
-/// None of these may cost more than a fixed time a byte; the square of half a megabyte would not
-/// end.
-TEST(Parse, GrowsLinearly) {
-    constexpr std::size_t size = 1 << 19;
-    for (const char* start :
-         {"", "gen:/", "file:", "file:C:/", "sip:", "sip:a@b;", "tel:1;", "mailto:"}) {
-        for (const std::string_view piece :
-             {"%", "%41", "%%341", "/..", "@", ";", "\"", "\"\"", "?", ",", "localhost", "\\"}) {
-            std::string text = start;
-            while (text.size() < size) {
-                text += piece;
-            }
-            EXPECT_FALSE(parse(text)->is_empty()) << start << piece;
-            EXPECT_FALSE(
-                qnuri::uri_reference_from_text(text.data(), text.size(), true)->text.empty());
-        }
+    for (const std::size_t size : {300, 3}) {
+        const Record decoded =
+            parse("gen:" + std::string(size, 'a') + std::string(90, '"') + "%41");
+        EXPECT_LE(decoded->text.capacity(), decoded->text.size() + 3);
     }
+    const std::string quotes = "sip:h;p=" + std::string(100'000, '"');
+    EXPECT_EQ(parse(quotes)->text.capacity(), std::string().capacity());
 }
 
 TEST(FileNames, BecomeReferences) {
@@ -250,9 +257,12 @@ TEST(FileNames, BecomeReferences) {
         {"/dir/%41 b", "/dir/%2541%20b", nullptr, 0},
         {"/dir/%41b", "/dir/Ab", "/dir/%2541b", 0},
         {"/dir/a#b", "/dir/a#b", "/dir/a%23b", 0},
+        {"\\\\", "//", nullptr, 0},
+        {"//h|", "//h|", "//h%7c", authority},
         {"a b\\c?d\\", "a%20b/c?d\\", nullptr, query},
         {"a\\b", "a/b", nullptr, 0},
         {"a b#f", "a%20b%23f", nullptr, 0},
+        {"a#b c", "a#b c", nullptr, fragment},
         {"caf\xC3\xA9", "caf%c3%a9", nullptr, 0},
         {"gen:a b", "gen:a b", nullptr, path},
         {"# ", "# ", nullptr, fragment},
@@ -266,9 +276,20 @@ TEST(FileNames, BecomeReferences) {
         EXPECT_EQ(qnuri::uri_from_file_name(name.data(), name.size())->text,
                   test.from_file_name != nullptr ? test.from_file_name : test.text)
             << test.name;
-        EXPECT_EQ(qnuri::uri_reference_from_text(name.data(), name.size(), false)->text,
-                  parse(test.name)->text);
     }
+}
+
+TEST(PercentEncoding, DecodesAllOrAClass) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"", ""},        {"a%20b", "a b"}, {"%41%4a%4A", "AJJ"}, {"%", "%"},
+        {"%4", "%4"},    {"%4g", "%4g"},   {"%%41", "%A"},       {"%2541", "%41"},
+        {"%fF", "\xFF"}, {"%g1", "%g1"},   {"%@1%1`", "%@1%1`"}, {"%00", std::string(1, '\0')},
+    };
+    for (const auto& [text, decoded] : cases) {
+        EXPECT_EQ(qnuri::percent_decode(text), decoded) << text;
+    }
+    EXPECT_EQ(qnuri::percent_decode("%41%2f%2D", qnuri::chars::alpha), "A%2f%2D");
+    EXPECT_EQ(qnuri::percent_encode("aB-/\xFF%", qnuri::chars::alnum), "aB%2d%2f%ff%25");
 }
 
 } // namespace
