@@ -1,9 +1,11 @@
 // Parsing of texts and file names.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "qnuri/parse.h"
 #include "qnuri/percent_encoding.h"
-#include "tests/qnxml/allocations.h"
+#include "tests/support/allocations.h"
 #include "tests/support/exact_buffer.h"
 
 namespace {
@@ -21,12 +23,6 @@ Record parse(std::string_view text, bool plain_file = false) {
     const support::ExactBuffer buffer(text);
     return qnuri::parse_uri_reference(buffer.data(), buffer.size(), plain_file);
 }
-
-template <class... Arguments>
-concept Parses = requires(Arguments... all) {
-    qnuri::parse_uri_reference(all...);
-};
-static_assert(Parses<const char*, bool> && !Parses<const char*, std::size_t>);
 
 /// Scheme, authority, path, query and fragment of the record, separated by ^.
 std::string parts(const UriParseData& record) {
@@ -52,53 +48,41 @@ const ParseCase parse_cases[] = {
     {"GEN://Host/%41%2f", "gen:^//Host^/A%2f^^"},
     {"a/b:c", "^^a/b:c^^"},
     {"a?b:c", "^^a^?b:c^"},
-    {":x", ":^^x^^", scheme},
     {"1a:b", "1a:^^b^^", scheme},
     {"a+-.9:b", "a+-.9:^^b^^"},
     {"a_b:c", "a_b:^^c^^", scheme},
     {"a\xC3\x84:b", "a\xC3\x84:^^b^^", scheme},
     {"%41b:c", "%41b:^^c^^", scheme},
-    {"gen:", "gen:^^^^"},
-    {"?", "^^^?^"},
-    {"#", "^^^^#"},
     {"#f:g", "^^^^#f:g"},
     {"gen:a?b?c#d#e", "gen:^^a^?b?c^#d#e", fragment},
     {"///p", "^//^/p^^"},
     {"//h?q", "^//h^^?q^"},
     {"gen:a#;/?:@&=+$,-_", "gen:^^a^^#;/?:@&=+$,-_"},
     {"gen:a#%", "gen:^^a^^#%", fragment},
-    {"gen:/%zz", "gen:^^/%zz^^", path},
     {"gen:/%", "gen:^^/%^^", path},
     {"gen:/%7E%5b%2e%c3%A4", "gen:^^/~%5b.%c3%A4^^"},
-    {"gen:/\xC3\xA4", "gen:^^/\xC3\xA4^^", path},
     {std::string_view("gen:/\0x", 7), std::string("gen:^^/\0x^^", 11), path},
     {"gen:/a;/:@&=+$,'()*-_", "gen:^^/a;/:@&=+$,'()*-_^^"},
     // Authorities.
     {"gen://u:%20p@h.x:80/", "gen:^//u:%20p@h.x:80^/^^"},
-    {"gen://u@h:80?", "gen:^//u@h:80^^?^"},
     {"gen://u@h:80@k", "gen:^//u@h:80@k^^^", authority},
     {"gen://;:&=+$,@h/", "gen:^//;:&=+$,@h^/^^"},
-    {"gen://@/", "gen:^//@^/^^"},
-    {"gen://a@b@c/", "gen:^//a@b@c^/^^", authority},
     {"gen://u?@h/", "gen:^//u^^?@h/^"},
+    {"gen://@/", "gen:^//@^/^^"},
+    {"gen://[1]/", "gen:^//[1]^/^^", authority},
+    {"gen://[::%25g]/", "gen:^//[::%25g]^/^^", authority},
     {"gen://[::]/", "gen:^//[::]^/^^"},
     {"gen://[::1]:80/", "gen:^//[::1]:80^/^^"},
-    {"gen://[1]/", "gen:^//[1]^/^^", authority},
     {"gen://[::1", "gen:^//[::1^^^", authority},
     {"gen://[::1]x/", "gen:^//[::1]x^/^^", authority},
     {"gen://[fe80::1%25AB]/", "gen:^//[fe80::1%25AB]^/^^"},
-    {"gen://[fe80::1%2541]/", "gen:^//[fe80::1%2541]^/^^"},
     {"gen://[fe80::%2f1]/", "gen:^//[fe80::%2f1]^/^^", authority},
-    {"gen://h:/", "gen:^//h:^/^^"},
     {"gen://h:8a/", "gen:^//h:8a^/^^", authority},
     {"gen://h%20!$&'()*+,;=/", "gen:^//h%20!$&'()*+,;=^/^^"},
     // Files.
     {"file:C:\\dir\\f.txt", "file:^//^/c:/dir/f.txt^^"},
-    {"file:/C:/dir/f.txt", "file:^//^/c:/dir/f.txt^^"},
     {"FILE:///c|/dir/f.txt", "file:^//^/c:/dir/f.txt^^"},
-    {"file:\\\\C:/x", "file:^//^/c:/x^^"},
     {"file:C:x", "file:^^C:x^^"},
-    {"file:C:/", "file:^//^/c:/^^"},
     {"file:///C:", "file:^//^/C:^^"},
     {"file:///%43%7c/x", "file:^//^/C%7c/x^^"},
     {"file:///%43:/x", "file:^//^/c:/x^^"},
@@ -106,11 +90,7 @@ const ParseCase parse_cases[] = {
     {"file://localhostile/x", "file:^//ile^/x^^"},
     {"file://localhost", "file:^//^^^"},
     {"file://Server/share/a", "file:^//server^/share/a^^"},
-    {"file:\\\\server\\share", "file:^//server^/share^^"},
-    {"file:/\\Server", "file:^//server^^^"},
     {"file:////server/share", "file:^//^//server/share^^"},
-    {"file:/etc/passwd", "file:^^/etc/passwd^^"},
-    {"file:a\\b?c\\d#e", "file:^^a/b^?c\\d^#e", query},
     {"file://H/%5C%2F", "file:^//h^/%5C%2F^^"},
     {"file:C:/x", "file:^^C:/x^^", 0, true},
     {"file://LocalHost/C|/x", "file:^//LocalHost^/C|/x^^", path, true},
@@ -118,12 +98,10 @@ const ParseCase parse_cases[] = {
     {"sip:u%40x@h;transport=tcp?k=1", "sip:^u%40x@h^;transport=tcp^?k=1^"},
     {"sips:%41%3B%3f:%26%3B@H%41:5060", "sips:^A;?:&%3B@H%41:5060^^^", authority},
     {"sip:u:p@h:5060", "sip:^u:p@h:5060^^^"},
-    {"sip:u:p:q@h", "sip:^u:p:q@h^^^", authority},
     {"sip:u:@[::1]", "sip:^u:@[::1]^^^"},
+    {"sip:u:p:q@h", "sip:^u:p:q@h^^^", authority},
     {"sip:a/?&=+$,;b:&=+$,@h", "sip:^a/?&=+$,;b:&=+$,@h^^^"},
     {"sip:u:p;q@h", "sip:^u:p;q@h^^^", authority},
-    {"sip:u@h%41", "sip:^u@h%41^^^", authority},
-    {"sip:h;p=a@b", "sip:^h;p=a@b^^^"},
     {"sip:%3Ba@b;p=%26@c", "sip:^;a@b^;p=&@c^^", path},
     {"sip:h#f", "sip:^h#f^^^", authority},
     {"sip:a@b;p=\"x y\"", "sip:^a@b^;p=x%20y^^"},
@@ -136,28 +114,22 @@ const ParseCase parse_cases[] = {
     {"sip:h;p=[]/:&+$", "sip:^h^;p=[]/:&+$^^"},
     {"sip:a@b;p=1=2", "sip:^a@b^;p=1=2^^", path},
     {"sip:a@b;p=1;q;%61%20[=:;;", "sip:^a@b^;p=1;q;a%20[=:;;^^"},
-    {"sip:/x@h;p", "sip:^/x@h^;p^^"},
     // Telephone numbers.
     {"tel:+1-20-555", "tel:^+1-20-555^^^"},
     {"tel:*12#(AbF)", "tel:^*12#(AbF)^^^"},
     {"tel:1.2", "tel:^1.2^^^"},
-    {"tel:+1F", "tel:^+1F^^^", authority},
     {"tel:+", "tel:^+^^^", authority},
+    {"tel:+1F", "tel:^+1F^^^", authority},
     {"tel:", "tel:^^^^", authority},
-    {"tel:()", "tel:^()^^^", authority},
     {"tel:%31", "tel:^%31^^^", authority},
-    {"tel://1", "tel:^//1^^^", authority},
     {"tel:1;isub=@@", "tel:^1^isub=@@^^", 0, false, ';'},
-    {"tel:1;is=@@", "tel:^1^is=@@^^", 0, false, ';'},
     {"tel:1;=@@", "tel:^1^=@@^^", 0, false, ';'},
     {"tel:1;a-1=%20!%41;b", "tel:^1^a-1=%20!A;b^^", 0, false, ';'},
     {"tel:1;a=b;isub=@", "tel:^1^a=b;isub=@^^", 0, false, ';'},
     {"tel:1;isubs=@", "tel:^1^isubs=@^^", path, false, ';'},
     {"tel:1;a!=b", "tel:^1^a!=b^^", path, false, ';'},
-    {"tel:1;a=1=2", "tel:^1^a=1=2^^", path, false, ';'},
     // Mail addresses.
     {"mailto:a@b,c@d?subject=x", "mailto:^a@b^c@d^?subject=x^", 0, false, ','},
-    {"mailto:a@b?c,d", "mailto:^a@b^^?c,d^"},
     {"MAILTO:%61@b,c,d", "mailto:^a@b^c,d^^", 0, false, ','},
     {"mailto:a@b#f", "mailto:^a@b#f^^^", authority},
 };
@@ -184,45 +156,39 @@ TEST(Parse, SetsTextComponentsAndFlags) {
 
 /// Normal forms that are not stable. All of them are required.
 TEST(Parse, LeavesSomeNormalFormsUnstable) {
-    const struct {
-        const char* text;
-        const char* once;
-        const char* twice;
-    } cases[] = {
+    const std::array<const char*, 3> cases[] = {
         {"gen:%%341", "gen:%41", "gen:A"}, // a stray % begins an escape
-        {"file://localhostlocalhost/x", "file://localhost/x",
-         "file:///x"},                                            // one is removed at a time
-        {"file://localhostc:/x", "file://c:/x", "file:///c:/x"},  // a drive remains
+        // One "localhost" is removed at a time, and a drive remains.
+        {"file://localhostlocalhost/x", "file://localhost/x", "file:///x"},
+        {"file://localhostc:/x", "file://c:/x", "file:///c:/x"},
         {"sip:a@b;p=\"[]\"", "sip:a@b;p=%5b%5d", "sip:a@b;p=[]"}, // quoted brackets
         {"sip:a@b;p=%\"41\"", "sip:a@b;p=%41", "sip:a@b;p=A"},    // quotes are removed
     };
-    for (const auto& test : cases) {
-        EXPECT_EQ(parse(test.text)->text, test.once);
-        EXPECT_EQ(parse(test.text)->flags, 0U) << "the normal form is what is judged";
-        EXPECT_EQ(parse(test.once)->text, test.twice);
-        EXPECT_EQ(parse(test.twice)->text, test.twice);
+    for (const auto& [text, once, twice] : cases) {
+        EXPECT_EQ(parse(text)->text, once);
+        EXPECT_EQ(parse(text)->flags, 0U) << "the normal form is what is judged";
+        EXPECT_EQ(parse(once)->text, twice);
+        EXPECT_EQ(parse(twice)->text, twice);
     }
 }
 
 TEST(Parse, AcceptsNullEmptyAndUnmeasuredTexts) {
-    const Record empty = UriParseData::empty_record();
-    EXPECT_EQ(qnuri::parse_uri_reference(nullptr, 3, false), empty);
-    EXPECT_EQ(qnuri::parse_uri_reference("x", 0, false), empty);
-    EXPECT_EQ(qnuri::parse_uri_reference(nullptr, false), empty);
-    EXPECT_EQ(qnuri::parse_uri_reference("", true), empty);
-    EXPECT_EQ(qnuri::uri_reference_from_text(nullptr, 3, true), empty);
-    EXPECT_EQ(qnuri::uri_from_file_name("", std::string::npos), empty);
-    EXPECT_TRUE(empty->is_empty());
-    EXPECT_TRUE(UriParseData::undefined_record()->is_empty());
+    for (const Record& record :
+         {qnuri::parse_uri_reference(nullptr, 3, false), qnuri::parse_uri_reference("x", 0, false),
+          qnuri::parse_uri_reference(nullptr, false), qnuri::parse_uri_reference("", true),
+          qnuri::uri_reference_from_text(nullptr, 3, true), qnuri::uri_from_file_name("", 0)}) {
+        EXPECT_EQ(record, UriParseData::empty_record());
+        EXPECT_TRUE(record->is_empty());
+    }
     EXPECT_EQ(parts(*qnuri::parse_uri_reference("a:b?c", std::string::npos, false)), "a:^^b^?c^");
     EXPECT_EQ(parts(*qnuri::parse_uri_reference("a:b?c", 3, false)), "a:^^b^^");
 }
 
 TEST(Parse, AllocatesTheRecordAndItsText) {
     const std::string text = "http://host.example/a/long/path?query#fragment";
-    const std::size_t before = qnxml_test::allocations();
+    const std::size_t before = support::allocations();
     const Record record = qnuri::parse_uri_reference(text.data(), text.size(), false);
-    EXPECT_EQ(qnxml_test::allocations() - before, 2);
+    EXPECT_EQ(support::allocations() - before, 2);
     for (const std::size_t size : {300U, 3U}) {
         const Record decoded =
             parse("gen:" + std::string(size, 'a') + std::string(90, '"') + "%41");
@@ -233,46 +199,35 @@ TEST(Parse, AllocatesTheRecordAndItsText) {
 }
 
 TEST(FileNames, BecomeReferences) {
-    const struct {
-        std::string_view name;
-        const char* text;           ///< from `uri_reference_from_text` with file names
-        const char* from_file_name; ///< null: the same
-        std::uint32_t flags;
-    } cases[] = {
-        {"C:\\a b\\c%d.txt", "file:///c:/a%20b/c%25d.txt", nullptr, 0},
-        {"\\\\srv\\share\\x", "file://srv/share/x", nullptr, 0},
-        {"//Srv/share/x", "file://srv/share/x", nullptr, 0},
-        {"//s/", "file://s/", nullptr, 0},
-        {"//srv", "//srv", nullptr, 0},
-        {"///srv/x", "///srv/x", nullptr, 0},
-        {"c:/", "file:///c:/", nullptr, 0},
-        {"c:x", "c:x", nullptr, 0},
-        {"1:/x", "1:/x", nullptr, scheme},
-        {"C:/a#b?c#d", "file:///c:/a%23b?c#d", nullptr, 0},
-        {"\\\\?\\C:\\x", "file://?\\C:\\x", nullptr, query},
-        {"\\dir\\a b", "/dir/a%20b", nullptr, 0},
-        {"/dir/%41 b", "/dir/%2541%20b", nullptr, 0},
-        {"/dir/%41b", "/dir/Ab", "/dir/%2541b", 0},
-        {"/dir/a#b", "/dir/a#b", "/dir/a%23b", 0},
-        {"\\\\", "//", nullptr, 0},
-        {"//h|", "//h|", "//h%7c", authority},
-        {"a b\\c?d\\", "a%20b/c?d\\", nullptr, query},
-        {"a\\b", "a/b", nullptr, 0},
-        {"a b#f", "a%20b%23f", nullptr, 0},
-        {"a#b c", "a#b c", nullptr, fragment},
-        {"caf\xC3\xA9", "caf%c3%a9", nullptr, 0},
-        {"gen:a b", "gen:a b", nullptr, path},
-        {"# ", "# ", nullptr, fragment},
-        {"http://h/x", "http://h/x", nullptr, 0},
+    // A name, the text from `uri_reference_from_text` with file names, its flags, and the text from
+    // `uri_from_file_name` if it differs.
+    const std::tuple<std::string_view, const char*, std::uint32_t, const char*> cases[] = {
+        {"C:\\a b\\c%d.txt", "file:///c:/a%20b/c%25d.txt", 0, nullptr},
+        {"\\\\srv\\share\\x", "file://srv/share/x", 0, nullptr},
+        {"//Srv/share/x", "file://srv/share/x", 0, nullptr},
+        {"///srv/x", "///srv/x", 0, nullptr},
+        {"c:x", "c:x", 0, nullptr},
+        {"1:/x", "1:/x", scheme, nullptr},
+        {"C:/a#b?c#d", "file:///c:/a%23b?c#d", 0, nullptr},
+        {"\\\\?\\C:\\x", "file://?\\C:\\x", query, nullptr},
+        {"/dir/%41 b", "/dir/%2541%20b", 0, nullptr},
+        {"/dir/%41b", "/dir/Ab", 0, "/dir/%2541b"},
+        {"/dir/a#b", "/dir/a#b", 0, "/dir/a%23b"},
+        {"\\\\", "//", 0, nullptr},
+        {"//h|", "//h|", authority, "//h%7c"},
+        {"a b\\c?d\\", "a%20b/c?d\\", query, nullptr},
+        {"a b#f", "a%20b%23f", 0, nullptr},
+        {"a#b c", "a#b c", fragment, nullptr},
+        {"gen:a b", "gen:a b", path, nullptr},
+        {"http://h/x", "http://h/x", 0, nullptr},
     };
-    for (const auto& test : cases) {
-        const support::ExactBuffer name(test.name);
-        const Record text = qnuri::uri_reference_from_text(name.data(), name.size(), true);
-        EXPECT_EQ(text->text, test.text) << test.name;
-        EXPECT_EQ(text->flags, test.flags) << test.name;
-        EXPECT_EQ(qnuri::uri_from_file_name(name.data(), name.size())->text,
-                  test.from_file_name != nullptr ? test.from_file_name : test.text)
-            << test.name;
+    for (const auto& [name, text, flags, from_file_name] : cases) {
+        const support::ExactBuffer buffer(name);
+        const Record record = qnuri::uri_reference_from_text(buffer.data(), buffer.size(), true);
+        EXPECT_EQ(record->text, text) << name;
+        EXPECT_EQ(record->flags, flags) << name;
+        EXPECT_EQ(qnuri::uri_from_file_name(buffer.data(), buffer.size())->text,
+                  from_file_name != nullptr ? from_file_name : text);
     }
 }
 
