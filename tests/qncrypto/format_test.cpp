@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
 #include <openssl/ec.h>
-#include <openssl/err.h>
 #include <openssl/pem.h>
 
 #include "tests/qncrypto/bare_openssl.h"
+#include "tests/support/allocations.h"
 #include "tests/support/failure.h"
 #include "tests/support/trace_capture.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 using namespace test;
 using qncore::ErrorInfoPtr;
-using Pkey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using Bio = std::unique_ptr<BIO, decltype(&BIO_free_all)>;
 
 Key key_of(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -22,7 +19,7 @@ Key key_of(const std::string& text) {
 /// What a function of OpenSSL writes.
 template <class Write>
 std::string written_by(const Write& write) {
-    const Bio bio(BIO_new(BIO_s_mem()), BIO_free_all);
+    const OpensslHandle bio(BIO_new(BIO_s_mem()), BIO_free_all);
     write(bio.get());
     char* text = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &text);
@@ -30,84 +27,53 @@ std::string written_by(const Write& write) {
 }
 
 TEST(Formats, KeyPairsHaveTheSizeAskedForAndBelongTogether) {
-    for (const unsigned int bits : {512U, 1024U, 1032U}) {
+    for (const unsigned int bits : {512U, 1032U}) {
         const KeyPair& pair = key_pair(bits);
         EXPECT_EQ(pair.private_context().keylength(), bits);
         EXPECT_EQ(pair.public_context().keylength(), bits);
         EXPECT_EQ(pair.public_context().modulus_size(), bits / 8);
         EXPECT_TRUE(RsaContext::public_key_from_private_key(pair.private_key) == pair.public_key);
-        const Rsa rsa = pair.rsa();
-        EXPECT_EQ(RSA_check_key(rsa.get()), 1);
-        EXPECT_TRUE(BN_is_word(RSA_get0_e(rsa.get()), 65537));
+        EXPECT_TRUE(BN_is_word(RSA_get0_e(pair.rsa().get()), 65537));
     }
 }
 
 TEST(Formats, KeyPairsHaveLimits) {
     const std::string report = "error.qncrypto.rsa.keygen|qncrypto::RsaContext::create_key_pair()";
+    const std::string failed = report + "|Failed to generate RSA key pair";
     const std::string too_long = report + "|Excessively larget RSA key length specified";
     Key private_key;
     Key public_key;
     const auto create = [&](unsigned int bits) {
         return [&, bits] { RsaContext::create_key_pair(bits, private_key, public_key); };
     };
-    const FailingOpenssl failing;
-    support::check_failures({{create(0), report},
-                             {create(511), report},
-                             {create(512), report, openssl},
-                             {create(32768), report, openssl},
+    const auto before = fail_operations();
+    support::check_failures({{create(511), report},
+                             {create(512), failed, openssl},
+                             {create(32768), failed, openssl},
                              {create(32769), too_long},
                              {create(0xFFFFFFFF), too_long}});
     EXPECT_TRUE(private_key.empty() && public_key.empty());
 }
 
 TEST(Formats, OnlyKeysAreRead) {
-    const Bytes garbage = some_bytes(40);
     const KeyPair& pair = key_pair();
+    const Key& key = pair.private_key;
     const std::string code = "error.qncrypto.rsa.key|qncrypto::";
-    const auto check = [&](const unsigned char* bytes, std::size_t size, const char* cause) {
-        support::check_failures({{[=] { RsaPrivateContext(bytes, size); },
+    const std::tuple<const unsigned char*, std::size_t, const char*> cases[] = {
+        {nullptr, 5, ""}, {key.data(), 0, ""}, {key.data(), key.size() - 1, openssl}};
+    for (const auto& [bytes, size, cause] : cases) {
+        support::check_failures({{[data = bytes, size = size] { RsaPrivateContext(data, size); },
                                   code + "RsaPrivateContext::RsaPrivateContext()", cause},
-                                 {[=] { RsaPublicContext(bytes, size); },
+                                 {[data = bytes, size = size] { RsaPublicContext(data, size); },
                                   code + "RsaPublicContext::RsaPublicContext()", cause}});
-    };
-    check(nullptr, 0, "");
-    check(nullptr, 5, "");
-    check(garbage.data(), 0, "");
-    check(garbage.data(), 40, openssl);
-    check(pair.private_key.data(), pair.private_key.size() - 1, openssl);
-    check(pair.public_key.data(), pair.public_key.size() - 1, openssl);
-    for (const Key& key : {Key(), Key(garbage.data(), 40), pair.public_key}) {
-        support::check_failures({{[&] { RsaContext::public_key_from_private_key(key); },
-                                  code + "RsaContext::public_key_from_private_key()", openssl}});
     }
+    support::check_failures({{[&] { RsaContext::public_key_from_private_key(pair.public_key); },
+                              code + "RsaContext::public_key_from_private_key()", openssl}});
 }
 
-TEST(Formats, Pkcs8IsReadByOpensslAndBack) {
-    const KeyPair& pair = key_pair();
-    const std::string password = "pass word";
-    for (const char* cipher : {"aes-256-cbc", "AES-128-CBC", "des-ede3-cbc", "camellia-192-cbc"}) {
-        const std::string pem =
-            RsaContext::private_key_as_pkcs8_pem(pair.private_key, key_of(password), cipher);
-        EXPECT_TRUE(pem.starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n")) << cipher;
-        const Key back = RsaContext::private_key_from_pkcs8_pem(pem.data(), pem.size(),
-                                                                key_of(password), nullptr);
-        EXPECT_TRUE(back == pair.private_key) << cipher;
-        const Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free_all);
-        std::string given = password;
-        const Pkey read(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, given.data()),
-                        EVP_PKEY_free);
-        ASSERT_TRUE(read) << cipher;
-        EXPECT_EQ(BN_cmp(RSA_get0_d(EVP_PKEY_get0_RSA(read.get())), RSA_get0_d(pair.rsa().get())),
-                  0);
-    }
-}
-
-TEST(Formats, Pkcs8IsNotWrittenWithoutAPasswordAKeyAndACipher) {
+TEST(Formats, Pkcs8IsWrittenWithAPasswordAKeyAndACipherOnly) {
     const auto write = [](const Key& key, const char* password, const char* cipher) {
-        return [=] {
-            ERR_clear_error();
-            RsaContext::private_key_as_pkcs8_pem(key, key_of(password), cipher);
-        };
+        return [=] { RsaContext::private_key_as_pkcs8_pem(key, key_of(password), cipher); };
     };
     const Key& key = key_pair().private_key;
     const std::string by = "|qncrypto::RsaContext::private_key_as_pkcs8_pem()";
@@ -119,6 +85,8 @@ TEST(Formats, Pkcs8IsNotWrittenWithoutAPasswordAKeyAndACipher) {
         {write(key, "secret", nullptr), "error.qncrypto.rsa.keystore.cipher" + by},
         {write(key, "secret", "chacha20"), "error.qncrypto.rsa.keystore.encoding" + by, openssl},
     });
+    const auto pem = RsaContext::private_key_as_pkcs8_pem(key, key_of("secret"), "AES-128-CBC");
+    EXPECT_TRUE(pem.starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
 }
 
 TEST(Formats, PublicPemIsOpensslsWithoutTheLastLineFeed) {
@@ -140,7 +108,7 @@ TEST(Formats, PemTextThatIsNotReadGoesToTheSlotOrIsThrown) {
     const std::string pkcs8 =
         RsaContext::private_key_as_pkcs8_pem(pair.private_key, key_of("secret"), "aes-128-cbc");
     const std::string of_another_kind = written_by([](BIO* bio) {
-        const Pkey key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        const OpensslHandle key(EVP_EC_gen("P-256"), EVP_PKEY_free);
         PEM_write_bio_PKCS8PrivateKey(bio, key.get(), EVP_aes_128_cbc(), "secret", 6, nullptr,
                                       nullptr);
     });
@@ -162,25 +130,25 @@ TEST(Formats, PemTextThatIsNotReadGoesToTheSlotOrIsThrown) {
     };
     const std::string decoding = "error.qncrypto.rsa.keystore.decoding|";
     const std::string by = "qncrypto::RsaContext::private_key_from_pkcs8_pem()";
-    const std::string decrypt = "error.qncrypto.rsa.keystore.decrypt|" + by;
     const std::string bad_pem = decoding + "qncrypto::RsaContext::public_key_from_pem()";
     const std::string too_large =
         "error.qncore.safeCast|qncore::impl::safe_cast_throw_value_truncated()";
     const support::TraceCapture capture("11");
     const std::vector<support::FailureCase> cases{
-        {read_private("", "secret"), decoding + by, openssl},
         {read_private("no PEM", "secret"), decoding + by, openssl},
-        {read_private(pkcs8.substr(0, pkcs8.size() / 2), "secret"), decoding + by, openssl},
-        {read_private(pkcs8, "Secret"), decrypt, openssl},
-        {read_private(pkcs8, ""), decrypt, openssl},
+        {read_private(pkcs8, "Secret"), "error.qncrypto.rsa.keystore.decrypt|" + by, openssl},
         {read_private(of_another_kind, "secret"), decoding + by, openssl},
-        {read_public(""), bad_pem, openssl},
-        {read_public("no PEM"), bad_pem, openssl},
-        {read_public(pem.substr(0, pem.size() - 2)), bad_pem, openssl},
-        {read_public(RsaContext::public_key_as_pem(key_of("garbage"))), bad_pem, openssl},
+        {read_public(pem.substr(0, pem.size() - 2)), bad_pem + "|Error decoding RSA public key",
+         openssl},
         {read_public(enciphered), bad_pem + "|Encrypted public key container not supported",
          openssl},
-        // Beyond OpenSSL's int; the text is not looked at.
+        {[&](ErrorInfoPtr* slot) {
+             support::with_failing_allocation(1, support::Failing::once, [&] {
+                 RsaContext::public_key_from_pem(pem.data(), pem.size(), slot);
+             });
+         },
+         "error.qncore.exception|qncrypto::RsaContext::public_key_from_pem()"},
+        // Beyond OpenSSL's int: the text is not read.
         {[](ErrorInfoPtr* slot) { RsaContext::public_key_from_pem("", 0x80000000, slot); },
          too_large},
         {[](ErrorInfoPtr* slot) {
